@@ -1,6 +1,8 @@
 #include "http/HttpClient.h"
 #include "http/HttpError.h"
 #include "http/ProxySettings.h"
+#include "http/TcpConnection.h"
+#include "http/TlsConnection.h"
 #include "tests/support/LoopbackConnectProxy.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -13,6 +15,7 @@
 namespace nimbrell {
 namespace {
 
+using test::CertificateRequest;
 using test::LoopbackHttpServer;
 using test::Reply;
 using test::TestCertificateAuthority;
@@ -108,6 +111,29 @@ TEST_F(HttpsClientTest, HostNamesAreCheckedAgainstTheCertificate)
     EXPECT_THAT(Fetch(server.Url("/x")), HasSubstr("IP address mismatch"));
 }
 
+TEST_F(HttpsClientTest, OnlyAlternativeNamesAndWholeLabelWildcardsNameAHost)
+{
+    // The loopback server stands for www.example.com: the name the handshake asks for.
+    auto handshake = [&](const CertificateRequest& request) -> std::string {
+        static int issued = 0;
+        LoopbackHttpServer server(Identity(authority.Issue("names" + std::to_string(++issued), request)));
+        auto tcp = std::make_unique<TcpConnection>();
+        tcp->Connect("127.0.0.1", server.Port(), 5000);
+        try {
+            TlsConnection tls(std::move(tcp), "www.example.com", 5000);
+        } catch (const TlsError& error) {
+            return error.what();
+        }
+        return {};
+    };
+    EXPECT_EQ(handshake({ { "www.example.com" }, {} }), "");
+    EXPECT_EQ(handshake({ { "*.example.com" }, {} }), "");
+    EXPECT_THAT(handshake({ { "w*.example.com" }, {} }), HasSubstr("hostname mismatch")) << "a partial wildcard";
+    CertificateRequest commonNameOnly { { "www.example.com" }, {} };
+    commonNameOnly.commonNameOnly = true;
+    EXPECT_THAT(handshake(commonNameOnly), HasSubstr("hostname mismatch")) << "a common name without alternative names";
+}
+
 TEST_F(HttpsClientTest, PeersThatDoNotSpeakTlsFailClearlyAndInTime)
 {
     client.SetReadTimeout(300);
@@ -168,6 +194,27 @@ TEST_F(HttpsClientTest, HttpsGoesThroughTheConnectProxyUnlessBypassed)
     EXPECT_EQ(server.Requests().size(), 2u);
 }
 
+TEST_F(HttpsClientTest, TheProxyLoginGoesToTheProxyOnly)
+{
+    LoopbackHttpServer server(Identity(authority.Issue("good")));
+    server.Route("/tunnelled", Reply::Ok("through"));
+    test::LoopbackConnectProxy proxy;
+    proxy.RequireLogin("Basic YWxpY2U6czNjckB0"); // alice:s3cr@t
+    ProxySettings settings;
+    settings.https = "http://alice:s3cr%40t@" + proxy.HostPort();
+    client.SetProxy(settings);
+    EXPECT_EQ(Fetch(server.Url("/tunnelled")), "");
+    ASSERT_EQ(proxy.Requests().size(), 1u);
+    EXPECT_THAT(proxy.Requests()[0], HasSubstr("\r\nProxy-Authorization: Basic YWxpY2U6czNjckB0\r\n")) << "alice:s3cr@t";
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_THAT(server.Requests()[0].raw, ::testing::Not(HasSubstr("Proxy-Authorization")));
+
+    settings.https = "http://alice:wrong@" + proxy.HostPort();
+    client.SetProxy(settings);
+    EXPECT_THAT(Fetch(server.Url("/tunnelled")), HasSubstr("407"));
+    EXPECT_EQ(server.Requests().size(), 1u);
+}
+
 TEST_F(HttpsClientTest, ARefusedTunnelIsAFailure)
 {
     test::LoopbackConnectProxy proxy;
@@ -194,6 +241,43 @@ TEST(HttpProxyTest, PlainHttpGoesToTheProxyWithTheWholeAddress)
         ::testing::StartsWith("GET http://weather.example:8080/data/101010100.html HTTP/1.1\r\nHost: weather.example:8080\r\n"));
 }
 
+TEST(HttpProxyTest, PlainHttpCarriesTheProxyLogin)
+{
+    // A proxy that wants alice's login, as a real one answers without it.
+    LoopbackHttpServer proxy;
+    proxy.SetHandler([](const test::ReceivedRequest& request) {
+        bool loggedIn = request.raw.find("\r\nProxy-Authorization: Basic YWxpY2U6czNjcmV0\r\n") != std::string::npos;
+        return loggedIn ? Reply::Ok("from the proxy") : Reply::Status(407, "Proxy Authentication Required");
+    });
+    for (const auto& [address, expected] : std::vector<std::pair<std::string, std::string>> {
+             { "http://alice:s3cret@" + proxy.HostPort(), "from the proxy" },
+             { "alice:s3cr%65t@" + proxy.HostPort(), "from the proxy" },
+             { proxy.HostPort(), "HTTP/1.1 407 Proxy Authentication Required" } }) {
+        HttpClient client;
+        ProxySettings settings;
+        settings.http = address;
+        client.SetProxy(settings);
+        MemoryStream body;
+        try {
+            client.Get("http://weather.example/data/101010100.html", body);
+            EXPECT_EQ(body.ToString(), expected) << address;
+        } catch (const HttpStatusError& error) {
+            EXPECT_EQ(error.StatusLine(), expected) << address;
+            EXPECT_THAT(FetchFailureLine(address, error), ::testing::Not(HasSubstr("s3cret")));
+        }
+        client.Disconnect();
+    }
+}
+
+TEST(HttpProxyTest, FailureLinesNameTheAddressWithoutItsLogin)
+{
+    EXPECT_EQ(FetchFailureLine("http://alice:s3cret@proxy.example:3128/x", HttpStatusError(503, "HTTP/1.1 503 Busy", "")),
+        "nimbrell: fetching http://proxy.example:3128/x failed: status 503 (HTTP/1.1 503 Busy)\n");
+    EXPECT_EQ(FetchFailureLine("https://example.org/a@b", SocketError(111, "Connection refused")),
+        "nimbrell: fetching https://example.org/a@b failed: Socket Error # 111: Connection refused\n");
+    EXPECT_EQ(FetchFailureLine("http://h/", ReadTimeoutError()), "nimbrell: fetching http://h/ failed: Read timed out.\n");
+}
+
 TEST(HttpProxyTest, NoProxyNamesHostsAndDomains)
 {
     struct Row {
@@ -211,6 +295,21 @@ TEST(HttpProxyTest, NoProxyNamesHostsAndDomains)
         { "anything", "", false },
         { "b.test", "a.test , b.test", true },
         { "b.test", "a.test b.test", true },
+        // Addresses match whole, ranges by their prefix; a trailing dot is ignored.
+        { "127.0.0.1", "0.0.1", false },
+        { "127.0.0.1", ".0.0.1", false },
+        { "127.0.0.1", "127.0.0.1:8080", true },
+        { "10.20.30.40", "10.0.0.0/8", true },
+        { "11.20.30.40", "10.0.0.0/8", false },
+        { "192.168.1.77", "192.168.1.64/26", true },
+        { "192.168.1.200", "192.168.1.64/26", false },
+        { "::1", "::1/128", true },
+        { "::1", "[::1]", true },
+        { "::2", "::1/128", false },
+        { "10.0.0.1", "::/0", false },
+        { "anything.example", "10.0.0.0/8", false },
+        { "api.example.org", "example.org.", true },
+        { "api.example.org.", "example.org", true },
     };
     for (const auto& row : rows)
         EXPECT_EQ(BypassesProxy(row.host, row.noProxy), row.bypassed) << row.host << " / " << row.noProxy;
