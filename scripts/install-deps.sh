@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages the build, the program and the tests need.
 # Idempotent: installs only what is missing, and updates the package lists only then.
 set -euo pipefail

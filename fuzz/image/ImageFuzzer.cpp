@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes to the image decoders; what decodes must be well formed
 // (premultiplied) and must encode again.
 
